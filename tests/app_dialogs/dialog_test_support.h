@@ -127,14 +127,6 @@ class SimulatedSession : public ::testing::Test {
         });
         return out;
     }
-    bool shownWithTitle(const QString& title) const {
-        for (const auto& s : prompter.shown) {
-            if (s.title == title) {
-                return true;
-            }
-        }
-        return false;
-    }
 
     test_support::ScriptedPrompter prompter{Answer::Ok};  // OK unless scripted
     sim::PtySimulator simulator;
